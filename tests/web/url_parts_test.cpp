@@ -38,6 +38,13 @@ TEST(UrlParts, Cases) {
       {"http://t/p?x", "t", "t", 80, "/p?x"},
       {"https://s", "s", "s", 443, "/"},
       {"HTTP://HTTP/Index", "http", "http", 80, "/Index"},
+      // What stands before an "@" in the host part is user information, not the host.
+      {"http://127.0.0.1:8080@a.invalid/", "a.invalid", "a.invalid", 80, "/"},
+      {"http://u:p@Host.com:81/x", "host.com", "host.com:81", 81, "/x"},
+      {"example.com?q=a@b", "example.com?q=a@b", "example.com?q=a@b", 80, "/"},
+      // An IPv6 literal keeps its brackets; its colons are not a port.
+      {"http://[::1]:8080/p", "[::1]", "[::1]:8080", 8080, "/p"},
+      {"https://[::1]/", "[::1]", "[::1]", 443, "/"},
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.address);
